@@ -85,11 +85,11 @@ TForm1::TForm1(StartOptions options, QWidget *parent)
     connectActions();
 
     m_storage.addInteger(
-        QStringLiteral("OvcSplitter1"), QStringLiteral("Position"),
-        [this] { return ui->OvcSplitter1->sizes().value(0); }, [this](int h) { setListSectionHeight(h); }, 0, 100000);
-    m_storage.addText(ui->Label1);
-    m_storage.addItemIndex(ui->suiComboBoxRok);
-    m_storage.addChecked(ui->Zobrazovatdkydokladu1);
+        QStringLiteral("OvcSplitter1_Position"), [this] { return ui->OvcSplitter1->sizes().value(0); },
+        [this](int h) { setListSectionHeight(h); }, 0, 100000);
+    m_storage.addText(ui->Label1, QStringLiteral("Label1_Caption"));
+    m_storage.addItemIndex(ui->suiComboBoxRok, QStringLiteral("suiComboBoxRok_ItemIndex"));
+    m_storage.addChecked(ui->Zobrazovatdkydokladu1, QStringLiteral("Zobrazovatdkydokladu1_Checked"));
 
     // The shortcuts belong to the window itself as well as to its menus: they work whenever the
     // window is active, whatever became of a menu or of the widget that had the focus.

@@ -367,11 +367,11 @@ void TestSettingsDialog::formStorageClampsNumbers()
     combo->setCurrentIndex(1);
 
     FormStorage storage(section);
-    storage.addValue(spin, 1, 9);
+    storage.addValue(spin, QStringLiteral("suiSpinEdit1_Value"), 1, 9);
     storage.addInteger(
-        QStringLiteral("suiTrackBar1"), QStringLiteral("Position"), [&zoomValue] { return zoomValue; },
+        QStringLiteral("suiTrackBar1_Position"), [&zoomValue] { return zoomValue; },
         [&zoomValue](int v) { zoomValue = v; }, 30, 300);
-    storage.addItemIndex(combo);
+    storage.addItemIndex(combo, QStringLiteral("suiComboBox1_ItemIndex"));
     storage.restore();
     QCOMPARE(spin->value(), copies);
     QCOMPARE(zoomValue, zoom);
@@ -388,8 +388,8 @@ void TestSettingsDialog::formStorageTellsEmptyFromMissing()
     action->setObjectName(QStringLiteral("Zobrazovatdkydokladu1"));
     action->setCheckable(true);
     FormStorage storage(section);
-    storage.addText(label);
-    storage.addChecked(action);
+    storage.addText(label, QStringLiteral("Label1_Caption"));
+    storage.addChecked(action, QStringLiteral("Zobrazovatdkydokladu1_Checked"));
 
     storage.restore(); // nothing stored: the design values stay
     QCOMPARE(label->text(), QStringLiteral("999"));

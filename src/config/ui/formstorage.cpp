@@ -23,11 +23,6 @@ QString boolText(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString keyOf(const QObject *component, const QString &property)
-{
-    return component->objectName() + QLatin1Char('_') + property;
-}
-
 } // namespace
 
 FormStorage::FormStorage(QString section)
@@ -50,33 +45,33 @@ bool FormStorage::clampedInteger(const QString &text, int minimum, int maximum, 
     return true;
 }
 
-void FormStorage::addText(QLineEdit *edit, const QString &property)
+void FormStorage::addText(QLineEdit *edit, const QString &key)
 {
     QPointer<QLineEdit> e(edit);
     add(
-        keyOf(edit, property), [e] { return e ? e->text() : QString(); },
+        key, [e] { return e ? e->text() : QString(); },
         [e](const QString &v) {
             if (e)
                 e->setText(v);
         });
 }
 
-void FormStorage::addText(QLabel *label, const QString &property)
+void FormStorage::addText(QLabel *label, const QString &key)
 {
     QPointer<QLabel> l(label);
     add(
-        keyOf(label, property), [l] { return l ? l->text() : QString(); },
+        key, [l] { return l ? l->text() : QString(); },
         [l](const QString &v) {
             if (l)
                 l->setText(v);
         });
 }
 
-void FormStorage::addChecked(QAbstractButton *button)
+void FormStorage::addChecked(QAbstractButton *button, const QString &key)
 {
     QPointer<QAbstractButton> b(button);
     add(
-        keyOf(button, QStringLiteral("Checked")), [b] { return boolText(b && b->isChecked()); },
+        key, [b] { return boolText(b && b->isChecked()); },
         [b](const QString &v) {
             // Only the two texts the form writes are understood; anything else keeps the design value.
             if (b && (v == QLatin1String("True") || v == QLatin1String("False")))
@@ -84,22 +79,22 @@ void FormStorage::addChecked(QAbstractButton *button)
         });
 }
 
-void FormStorage::addChecked(QAction *action)
+void FormStorage::addChecked(QAction *action, const QString &key)
 {
     QPointer<QAction> a(action);
     add(
-        keyOf(action, QStringLiteral("Checked")), [a] { return boolText(a && a->isChecked()); },
+        key, [a] { return boolText(a && a->isChecked()); },
         [a](const QString &v) {
             if (a && (v == QLatin1String("True") || v == QLatin1String("False")))
                 a->setChecked(v == QLatin1String("True"));
         });
 }
 
-void FormStorage::addItemIndex(QComboBox *combo)
+void FormStorage::addItemIndex(QComboBox *combo, const QString &key)
 {
     QPointer<QComboBox> c(combo);
     add(
-        keyOf(combo, QStringLiteral("ItemIndex")), [c] { return QString::number(c ? c->currentIndex() : -1); },
+        key, [c] { return QString::number(c ? c->currentIndex() : -1); },
         [c](const QString &v) {
             int index = 0;
             if (c && c->count() > 0 && clampedInteger(v, 0, c->count() - 1, &index))
@@ -107,11 +102,11 @@ void FormStorage::addItemIndex(QComboBox *combo)
         });
 }
 
-void FormStorage::addValue(QSpinBox *spin, int minimum, int maximum)
+void FormStorage::addValue(QSpinBox *spin, const QString &key, int minimum, int maximum)
 {
     QPointer<QSpinBox> s(spin);
     addInteger(
-        spin->objectName(), QStringLiteral("Value"), [s] { return s ? s->value() : 0; },
+        key, [s] { return s ? s->value() : 0; },
         [s](int v) {
             if (s)
                 s->setValue(v);
@@ -119,11 +114,11 @@ void FormStorage::addValue(QSpinBox *spin, int minimum, int maximum)
         qMax(minimum, spin->minimum()), qMin(maximum, spin->maximum()));
 }
 
-void FormStorage::addInteger(const QString &component, const QString &property, std::function<int()> get,
-    std::function<void(int)> set, int minimum, int maximum)
+void FormStorage::addInteger(const QString &key, std::function<int()> get, std::function<void(int)> set,
+    int minimum, int maximum)
 {
     add(
-        component + QLatin1Char('_') + property, [get] { return QString::number(get()); },
+        key, [get] { return QString::number(get()); },
         [set, minimum, maximum](const QString &v) {
             int value = 0;
             if (clampedInteger(v, minimum, maximum, &value))

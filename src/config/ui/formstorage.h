@@ -1,5 +1,7 @@
-// Stored window values of a form: listed properties of its components kept in ./pelmixi.ini, in
-// the section named after the form's class, under the key component name + "_" + property name.
+// Stored window values of a form, kept in ./pelmixi.ini. Each window registers its values in one
+// table: the widget and the key it is stored under. Section and keys are those other installations
+// of the suite already hold (section "TForm1", key "suiComboBoxRok_ItemIndex"), so they are spelled
+// out in the table and never derived from a widget's name.
 // Values are written as text ("True"/"False", decimal numbers) when the form closes and read
 // back before it is shown; a number out of its range is clamped, a value that is not a number is
 // ignored, so a hand-edited INI file can never select a missing item or order 1,000 copies.
@@ -20,24 +22,24 @@ class QWidget;
 
 class FormStorage {
 public:
-    // section: the form's class name, e.g. "TForm1".
+    // section: the stored section of the window, e.g. "TForm1".
     explicit FormStorage(QString section);
 
     QString section() const { return m_section; }
 
-    // Text of a line edit or label ("Text", "Caption").
-    void addText(QLineEdit *edit, const QString &property = QStringLiteral("Text"));
-    void addText(QLabel *label, const QString &property = QStringLiteral("Caption"));
-    // Check mark of a check box or a checkable menu action ("Checked").
-    void addChecked(QAbstractButton *button);
-    void addChecked(QAction *action);
-    // Chosen item of a combo box ("ItemIndex"), clamped to the items present when restored.
-    void addItemIndex(QComboBox *combo);
-    // Value of a spin box ("Value"), clamped to the given range (and the spin box's own).
-    void addValue(QSpinBox *spin, int minimum, int maximum);
-    // Any whole number of a component, clamped to [minimum, maximum].
-    void addInteger(const QString &component, const QString &property, std::function<int()> get,
-        std::function<void(int)> set, int minimum, int maximum);
+    // Text of a line edit or label.
+    void addText(QLineEdit *edit, const QString &key);
+    void addText(QLabel *label, const QString &key);
+    // Check mark of a check box or a checkable menu action: "True" or "False".
+    void addChecked(QAbstractButton *button, const QString &key);
+    void addChecked(QAction *action, const QString &key);
+    // Chosen item of a combo box, clamped to the items present when restored.
+    void addItemIndex(QComboBox *combo, const QString &key);
+    // Value of a spin box, clamped to the given range (and the spin box's own).
+    void addValue(QSpinBox *spin, const QString &key, int minimum, int maximum);
+    // Any whole number, clamped to [minimum, maximum].
+    void addInteger(const QString &key, std::function<int()> get, std::function<void(int)> set, int minimum,
+        int maximum);
     // Window placement of the form (keys "ShowCmd" and "NormPos").
     void addPlacement(QWidget *form);
 

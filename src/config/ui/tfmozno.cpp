@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "messages.h"
+#include "settings.h"
 #include "ui_tfmozno.h"
 
 #include <QFileDialog>
@@ -28,15 +29,24 @@ TFmozno::TFmozno(const QString &cisloPC, QWidget *parent)
     connect(ui->suiButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->JvDirectoryEdit1Button, &QToolButton::clicked, this, &TFmozno::browseRecipeFolder);
 
-    // The sixteen stored values, in the order of the dialog.
-    m_storage.addText(ui->suiEdit1);
-    m_storage.addChecked(ui->suiCheckBoxTestVerze);
-    m_storage.addChecked(ui->suiCheckBoxPotvrzovat);
-    m_storage.addChecked(ui->suiCheckBoxTnaKG);
-    for (QLineEdit *edit : { ui->Editpodnik, ui->EditICO, ui->Editnazev, ui->Editsidlo, ui->Editulice, ui->EditPSC,
-             ui->Editposta, ui->EditTelefon, ui->EditFax, ui->EditEmail, ui->Editkdevysta })
-        m_storage.addText(edit);
-    m_storage.addText(ui->JvDirectoryEdit1);
+    // The sixteen stored values, in the order of the dialog, with the keys they are stored under.
+    const auto key = [](const settings::Key &k) { return QString::fromUtf16(k.name); };
+    m_storage.addText(ui->suiEdit1, key(settings::keys::suiEdit1_Text));
+    m_storage.addChecked(ui->suiCheckBoxTestVerze, key(settings::keys::suiCheckBoxTestVerze_Checked));
+    m_storage.addChecked(ui->suiCheckBoxPotvrzovat, key(settings::keys::suiCheckBoxPotvrzovat_Checked));
+    m_storage.addChecked(ui->suiCheckBoxTnaKG, key(settings::keys::suiCheckBoxTnaKG_Checked));
+    m_storage.addText(ui->Editpodnik, key(settings::keys::Editpodnik_Text));
+    m_storage.addText(ui->EditICO, key(settings::keys::EditICO_Text));
+    m_storage.addText(ui->Editnazev, key(settings::keys::Editnazev_Text));
+    m_storage.addText(ui->Editsidlo, key(settings::keys::Editsidlo_Text));
+    m_storage.addText(ui->Editulice, key(settings::keys::Editulice_Text));
+    m_storage.addText(ui->EditPSC, key(settings::keys::EditPSC_Text));
+    m_storage.addText(ui->Editposta, key(settings::keys::Editposta_Text));
+    m_storage.addText(ui->EditTelefon, key(settings::keys::EditTelefon_Text));
+    m_storage.addText(ui->EditFax, key(settings::keys::EditFax_Text));
+    m_storage.addText(ui->EditEmail, key(settings::keys::EditEmail_Text));
+    m_storage.addText(ui->Editkdevysta, key(settings::keys::Editkdevysta_Text));
+    m_storage.addText(ui->JvDirectoryEdit1, key(settings::keys::JvDirectoryEdit1_Text));
 }
 
 TFmozno::~TFmozno() = default;
